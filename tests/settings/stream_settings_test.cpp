@@ -2,6 +2,8 @@
 #include "src/settings/stream_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "src/settings/settings_store.h"
 #include "tests/support/temp_folder_test.h"
@@ -60,7 +62,13 @@ TEST_F(StreamSettingsTest, UnusableSettingsAreRefusedWithTheirReason) {
   };
   secret("pw", "hackme\n");
   refused("URL=http://host/live.mp3\r\nPASSWORDFILE=pw\r\n", "icecast://");
-  refused("URL=icecast://source:hackme@host/live.mp3\r\nPASSWORDFILE=pw\r\n", "password");
+  // A password in the address is refused without showing any of it.
+  refused("URL=icecast://source:SECRET@host/live.mp3\r\nPASSWORDFILE=pw\r\n", "password");
+  EXPECT_EQ(problem.find("SECRET"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("icecast://host/live.mp3"), std::string::npos) << problem;
+  refused("URL=icecast://source:Xq7@Zw/9k@host/live.mp3\r\nPASSWORDFILE=pw\r\n", "password");
+  EXPECT_EQ(problem.find("Xq7"), std::string::npos) << problem;
+  EXPECT_EQ(problem.find("Zw"), std::string::npos) << problem;
   refused("URL=icecast://host/live.mp3\r\n", "no PASSWORDFILE");
   refused("URL=icecast://host/live.mp3\r\nPASSWORDFILE=absent\r\n", "does not exist");
   refused("URL=icecast://host/live.mp3\r\nPASSWORDFILE=.\r\n", "is not a file");
@@ -71,6 +79,53 @@ TEST_F(StreamSettingsTest, UnusableSettingsAreRefusedWithTheirReason) {
     secret("open", "hackme\n", fs::perms::owner_read | fs::perms::owner_write | perms);
     refused("URL=icecast://host/live.mp3\r\nPASSWORDFILE=open\r\n", "open to other users (mode 06");
     EXPECT_NE(problem.find("chmod 600 " + path("open").string()), std::string::npos) << problem;
+  }
+  // Owned by another user: refused, with the reason, even when private.
+  std::string others = "/etc/passwd";
+  if (geteuid() == 0) {
+    secret("theirs", "hackme\n");
+    ASSERT_EQ(chown(path("theirs").c_str(), 65534, 65534), 0);
+    others = path("theirs").string();
+  }
+  refused("URL=icecast://host/live.mp3\r\nPASSWORDFILE=" + others + "\r\n",
+          "belongs to another user");
+  // A named pipe is no file, and is refused without waiting for a writer.
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  refused("URL=icecast://host/live.mp3\r\nPASSWORDFILE=pipe\r\n", "is not a file");
+}
+
+TEST_F(StreamSettingsTest, TheStationsKeysHaveDefaultsAndAreCheckedForRange) {
+  secret("pw", "hackme\n");
+  const std::string base = "[stream]\r\nURL=icecast://host/live.mp3\r\nPASSWORDFILE=pw\r\n";
+  put(config, base);
+  auto settings = read();
+  ASSERT_TRUE(settings) << problem;
+  EXPECT_EQ(settings->options.kilobitsPerSecond, 128);
+  EXPECT_EQ(settings->options.quality, 2);
+  EXPECT_EQ(settings->options.gainDb, 0.0);
+  EXPECT_EQ(settings->options.name, "spin.deck");
+  EXPECT_FALSE(settings->options.listed);
+
+  put(config, base +
+                  "BITRATE=192\r\nQUALITY=0\r\nSTREAMGAIN=-3.5\r\nFORMAT=mp3\r\n"
+                  "NAME=caf\xE1 radio\r\nGENRE=chip\r\nDESCRIPTION=all night\r\n"
+                  "STATIONURL=http://radio.example/\r\nPUBLIC=1\r\n");
+  settings = read();
+  ASSERT_TRUE(settings) << problem;
+  EXPECT_EQ(settings->options.kilobitsPerSecond, 192);
+  EXPECT_EQ(settings->options.quality, 0);
+  EXPECT_EQ(settings->options.gainDb, -3.5);
+  EXPECT_EQ(settings->options.name, "caf\xC3\xA1 radio");  // UTF-8 for the server
+  EXPECT_EQ(settings->options.genre, "chip");
+  EXPECT_EQ(settings->options.description, "all night");
+  EXPECT_EQ(settings->options.url, "http://radio.example/");
+  EXPECT_TRUE(settings->options.listed);
+
+  for (const std::string bad : {"BITRATE=100", "BITRATE=128k", "QUALITY=10", "QUALITY=-1",
+                                "STREAMGAIN=loud", "STREAMGAIN=30", "FORMAT=wav", "PUBLIC=yes"}) {
+    put(config, base + bad + "\r\n");
+    EXPECT_FALSE(read()) << bad;
+    EXPECT_NE(problem.find(bad.substr(0, bad.find('='))), std::string::npos) << problem;
   }
 }
 
